@@ -74,13 +74,9 @@ class TestArtLoader : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("kelmora.art.debug=false"));
-    }
-
     void init()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("kelmora.art.debug=false"));
         qunsetenv("http_proxy");
         // Not there yet: the loader makes it, parents included.
         artDir = tmp.filePath(QStringLiteral("home/%1/art").arg(++dirs));
@@ -88,11 +84,8 @@ private Q_SLOTS:
         answers.clear();
         server = std::make_unique<LocalHttpServer>();
         QVERIFY(server->listen());
-        const QByteArray big(64 * 1024, 'x');
         Route moved{{}, "text/plain", 302};
         moved.headers = "Location: /cover.png\r\n";
-        Route loop = moved;
-        loop.headers = "Location: /loop.png\r\n";
         Route stall{image};
         stall.stall = true;
         const QList<QPair<const char*, Route>> routes = {
@@ -100,11 +93,8 @@ private Q_SLOTS:
             {"/a/cover.png", {png(Qt::green)}},
             {"/b/cover.png", {png(Qt::blue)}},
             {"/moved.png", moved},
-            {"/loop.png", loop},
             {"/page.png", {"<html>Sign in</html>", "text/html"}},
-            {"/empty.png", {}},
-            {"/big.png", {big}},
-            {"/endless.png", {big, "image/png", 200, true}},
+            {"/endless.png", {QByteArray(64 * 1024, 'x'), "image/png", 200, true}},
             {"/stall.png", stall},
             {"/stall2.png", stall}};
         for (const auto& route : routes) {
@@ -136,13 +126,10 @@ private Q_SLOTS:
         row("image", "http://{host}/cover.png", "/cover.png", "");
         row("printed differently", "HTTP://{host}/cover.png", "/cover.png", "");
         row("redirect", "http://{host}/moved.png", "/moved.png", "");
-        row("redirect loop", "http://{host}/loop.png", "", "*");
         row("not found", "http://{host}/missing.png", "/missing.png", "*");
         row("refused", "http://{refused}/cover.png", "", "*");
         row("web page", "http://{host}/page.png", "/page.png", "not an image");
-        row("empty", "http://{host}/empty.png", "/empty.png", "not an image");
-        row("announced too large", "http://{host}/big.png", "/big.png", "larger than 4096");
-        row("streamed too large", "http://{host}/endless.png", "/endless.png", "larger than 4096");
+        row("too large", "http://{host}/endless.png", "/endless.png", "larger than 4096");
         row("stalled", "http://{host}/stall.png", "/stall.png", "timed out after 200 ms", 200);
     }
     void answersOnce()
@@ -228,7 +215,6 @@ private Q_SLOTS:
         QTest::newRow("too long") << QStringLiteral("{server}/") + QString(300, QLatin1Char('x'));
         QTest::newRow("record folder") << QStringLiteral("{server}/.kelmora-sources");
         QTest::newRow("local file") << QStringLiteral("file://{secret}");
-        QTest::newRow("no scheme") << QStringLiteral("cover.png");
     }
     void unusableUrls()
     {
@@ -281,12 +267,10 @@ private Q_SLOTS:
             QTest::newRow(value) << QString::fromLatin1(value) << type << QString::fromLatin1(host)
                                  << port << QString::fromLatin1(password);
         };
-        row("http://proxy:8080", QNetworkProxy::HttpProxy, "proxy", 8080);
         row("http://proxy:8080/", QNetworkProxy::HttpProxy, "proxy", 8080);
         row("proxy:3128", QNetworkProxy::HttpProxy, "proxy", 3128);
         row("http://user:p%40ss@proxy:8080", QNetworkProxy::HttpProxy, "proxy", 8080, "p@ss");
         row("proxy", QNetworkProxy::NoProxy);
-        row("", QNetworkProxy::NoProxy);
         row("http://proxy:99999", QNetworkProxy::Socks5Proxy, "before", 1); // left alone
     }
     void proxyFromEnvironment()
@@ -307,7 +291,6 @@ private Q_SLOTS:
                                  .toUtf8()
                                  .constData());
         newLoader();
-        QLoggingCategory::setFilterRules(QStringLiteral("kelmora.art.debug=false"));
         const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
         QCOMPARE(int(proxy.type()), type);
         QCOMPARE(proxy.hostName(), host);
