@@ -4,15 +4,13 @@
 
 #include <kelartloader.h>
 
+#include <QCryptographicHash>
 #include <QNetworkProxy>
 #include <QStandardItemModel>
 
-#include <memory>
-
-#ifdef Q_OS_LINUX
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
-#endif
 
 namespace {
 QByteArray png(Qt::GlobalColor color)
@@ -31,6 +29,13 @@ QByteArray contents(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 } // namespace
 
 class TestArtLoader : public QObject
@@ -47,7 +52,7 @@ class TestArtLoader : public QObject
     QTemporaryDir tmp;
     QString artDir;
     int dirs = 0;
-    QStandardItemModel model{4, 1};
+    QStandardItemModel model{40, 1};
     std::unique_ptr<LocalHttpServer> server;
     std::unique_ptr<KelArtLoader> loader;
     QList<Answer> answers;
@@ -68,10 +73,6 @@ class TestArtLoader : public QObject
                 });
     }
     void ask(const QString& url, int row) { loader->getArtOfMusicItem(url, model.index(row, 0)); }
-    QStringList artFiles() const
-    {
-        return QDir(artDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
 
 private Q_SLOTS:
     void init()
@@ -88,6 +89,8 @@ private Q_SLOTS:
         moved.headers = "Location: /cover.png\r\n";
         Route stall{image};
         stall.stall = true;
+        Route deflated{qCompress(image).mid(4), "image/png"}; // zlib data, as "deflate" is
+        deflated.headers = "Content-Encoding: deflate\r\n";
         const QList<QPair<const char*, Route>> routes = {
             {"/cover.png", {image}},
             {"/a/cover.png", {png(Qt::green)}},
@@ -95,6 +98,9 @@ private Q_SLOTS:
             {"/moved.png", moved},
             {"/page.png", {"<html>Sign in</html>", "text/html"}},
             {"/endless.png", {QByteArray(64 * 1024, 'x'), "image/png", 200, true}},
+            {"/signature.png", {image.left(8) + QByteArray(64, 'x')}},
+            {"/cut.png", {image.left(16)}},
+            {"/deflated.png", deflated},
             {"/stall.png", stall},
             {"/stall2.png", stall}};
         for (const auto& route : routes) {
@@ -118,10 +124,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("served");  // the path downloaded once per request
         QTest::addColumn<QString>("error");   // part of the error, "*" any, empty for success
         QTest::addColumn<int>("timeout");
+        QTest::addColumn<int>("idle");
         const auto row = [](const char* name, const char* request, const char* served,
-                            const char* error, int timeout = 20000) {
+                            const char* error, int timeout = 20000, int idle = 20000) {
             QTest::newRow(name) << QString::fromLatin1(request) << QString::fromLatin1(served)
-                                << QString::fromLatin1(error) << timeout;
+                                << QString::fromLatin1(error) << timeout << idle;
         };
         row("image", "http://{host}/cover.png", "/cover.png", "");
         row("printed differently", "HTTP://{host}/cover.png", "/cover.png", "");
@@ -129,8 +136,15 @@ private Q_SLOTS:
         row("not found", "http://{host}/missing.png", "/missing.png", "*");
         row("refused", "http://{refused}/cover.png", "", "*");
         row("web page", "http://{host}/page.png", "/page.png", "not an image");
+        row("png signature, then junk", "http://{host}/signature.png", "/signature.png",
+            "not an image");
+        row("cut short, length to match", "http://{host}/cut.png", "/cut.png", "not an image");
+        row("deflated though not asked", "http://{host}/deflated.png", "/deflated.png",
+            "not an image");
         row("too large", "http://{host}/endless.png", "/endless.png", "larger than 4096");
         row("stalled", "http://{host}/stall.png", "/stall.png", "timed out after 200 ms", 200);
+        row("idle", "http://{host}/stall.png", "/stall.png", "nothing received for 200 ms", 20000,
+            200);
     }
     void answersOnce()
     {
@@ -138,6 +152,7 @@ private Q_SLOTS:
         QFETCH(QString, served);
         QFETCH(QString, error);
         QFETCH(int, timeout);
+        QFETCH(int, idle);
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         request.replace(QLatin1String("{refused}"),
@@ -145,11 +160,13 @@ private Q_SLOTS:
         closed.close();
         request.replace(QLatin1String("{host}"), server->url(QString()).authority());
         loader->setTransferTimeout(timeout);
+        loader->setInactivityTimeout(idle);
         for (int row = 0; row < 3; ++row) {
             ask(request, row);
             if (row > 0) {
                 QTRY_COMPARE_WITH_TIMEOUT(answers.size(), row + 1, 10000);
-                QCOMPARE(served.isEmpty() ? row : server->hits(served), row);
+                // A stored image is served from the art directory, without a download.
+                QCOMPARE(served.isEmpty() ? row : server->hits(served), error.isEmpty() ? 1 : row);
             }
         }
         for (int i = 0; i < answers.size(); ++i) {
@@ -167,21 +184,82 @@ private Q_SLOTS:
             }
         }
         if (!error.isEmpty()) {
-            QCOMPARE(artFiles(), QStringList());
+            QCOMPARE(QDir(artDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
         }
     }
 
-    void existingFileUntouched()
+    // What lies in the art directory before /cover.png is asked for: files (text, "green"
+    // for an image, "url" for the URL's text) and links to "outside" (a file beside the
+    // art directory, which must not change); {hashed} is the URL's fallback name. Then the
+    // file answered (or part of the error) and the downloads.
+    void filesInTheWay_data()
     {
-        const QString path = artDir + QStringLiteral("/cover.png");
-        QFile old(path);
-        QVERIFY(QDir().mkpath(artDir) && old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-        old.close();
-        ask(url(QStringLiteral("/cover.png")), 0);
+        QTest::addColumn<QStringList>("before"); // name=content, or name-> for a link
+        QTest::addColumn<QString>("answered");
+        QTest::addColumn<int>("downloads");
+        const auto row = [](const char* name, const QStringList& before, const char* answered,
+                            int downloads) {
+            QTest::newRow(name) << before << QString::fromLatin1(answered) << downloads;
+        };
+        const QString record = QStringLiteral(".kelmora-sources/");
+        row("foreign file kept, fallback name used", {"cover.png=old"}, "{hashed}", 1);
+        row("ours and whole, reused", {"cover.png=green", record + "cover.png=url"}, "cover.png",
+            0);
+        row("ours but broken, fetched again", {"cover.png=junk", record + "cover.png=url"},
+            "cover.png", 1);
+        row("fallback taken by another URL",
+            {"cover.png=old", "{hashed}=green", record + "{hashed}=http://else/cover.png"},
+            "{hashed}", 1);
+        row("dangling link", {"cover.png->"}, "symbolic link", 0);
+        row("link to a file", {"cover.png->", "outside=secret"}, "symbolic link", 0);
+        row("record is a link", {record + "cover.png->", "outside=secret"}, "cover.png", 1);
+    }
+    void filesInTheWay()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, answered);
+        QFETCH(int, downloads);
+        const QString request = url(QStringLiteral("/cover.png"));
+        const QString hashed =
+            QString::fromLatin1(QCryptographicHash::hash(request.toUtf8(), QCryptographicHash::Sha1)
+                                    .toHex()
+                                    .left(16)) +
+            QStringLiteral("-cover.png");
+        const QString outside = tmp.filePath(QStringLiteral("outside"));
+        QFile::remove(outside);
+        for (QString entry : before) {
+            entry.replace(QLatin1String("{hashed}"), hashed);
+            const QString name = entry.section(QLatin1Char('='), 0, 0);
+            const QString path =
+                name == QLatin1String("outside") ? outside : artDir + QLatin1Char('/') + name;
+            if (entry.endsWith(QLatin1String("->"))) {
+                const QString link = path.chopped(2);
+                QVERIFY(QDir().mkpath(QFileInfo(link).path()) && QFile::link(outside, link));
+                continue;
+            }
+            const QString text = entry.section(QLatin1Char('='), 1);
+            QVERIFY(write(path, text == QLatin1String("green") ? png(Qt::green)
+                                : text == QLatin1String("url") ? request.toUtf8()
+                                                               : text.toUtf8()));
+        }
+        const QByteArray outsideBefore = contents(outside);
+        ask(request, 0);
         QTRY_COMPARE(answers.size(), 1);
-        QVERIFY(answers.at(0).ready);
-        QCOMPARE(answers.at(0).text, path);
-        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(server->hits(QStringLiteral("/cover.png")), downloads);
+        QCOMPARE(contents(outside), outsideBefore);
+        QCOMPARE(QFileInfo::exists(outside), !outsideBefore.isEmpty());
+        const Answer& answer = answers.at(0);
+        if (!answer.ready) {
+            QVERIFY2(answer.text.contains(answered), qPrintable(answer.text));
+            return;
+        }
+        answered.replace(QLatin1String("{hashed}"), hashed);
+        QCOMPARE(answer.text, artDir + QLatin1Char('/') + answered);
+        QCOMPARE(contents(answer.text), downloads ? image : png(Qt::green));
+        if (before.contains(QStringLiteral("cover.png=old"))) {
+            QCOMPARE(contents(artDir + QStringLiteral("/cover.png")), QByteArray("old"));
+        }
     }
 
     // Two albums whose art has the same name each get their own, in this run and a later one.
@@ -206,6 +284,22 @@ private Q_SLOTS:
         QCOMPARE(pictures, QVector<QByteArray>({green, blue, blue, green}));
     }
 
+    // Downloads waiting their turn are not timed: 30 slow answers within a short timeout.
+    void waitingIsNotTimed()
+    {
+        Route slow{image};
+        slow.delay = 100;
+        loader->setTransferTimeout(400);
+        for (int row = 0; row < 30; ++row) {
+            server->addRoute(QStringLiteral("/slow/%1.png").arg(row), slow);
+            ask(url(QStringLiteral("/slow/%1.png").arg(row)), row);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 30, 20000);
+        for (const Answer& answer : qAsConst(answers)) {
+            QVERIFY2(answer.ready, qPrintable(answer.text));
+        }
+    }
+
     void unusableUrls_data()
     {
         QTest::addColumn<QString>("request"); // {server}: the server
@@ -219,11 +313,10 @@ private Q_SLOTS:
     void unusableUrls()
     {
         QFETCH(QString, request);
-        QFile secret(tmp.filePath(QStringLiteral("s.png")));
-        QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write(image) == image.size());
-        secret.close();
+        const QString secret = tmp.filePath(QStringLiteral("s.png"));
+        QVERIFY(write(secret, image));
         request.replace(QLatin1String("{server}"), url(QString()))
-            .replace(QLatin1String("{secret}"), secret.fileName());
+            .replace(QLatin1String("{secret}"), secret);
         ask(request, 0);
         QTRY_COMPARE(answers.size(), 1);
         QVERIFY(!answers.at(0).ready);
@@ -231,7 +324,6 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(artDir));
     }
 
-#ifdef Q_OS_LINUX
     // A write cut short leaves nothing that a later request would take for art.
     void failedWriteLeavesNoFile()
     {
@@ -253,7 +345,6 @@ private Q_SLOTS:
         QVERIFY(answers.at(1).ready);
         QCOMPARE(contents(answers.at(1).text), image);
     }
-#endif
 
     void proxyFromEnvironment_data()
     {
@@ -267,9 +358,8 @@ private Q_SLOTS:
             QTest::newRow(value) << QString::fromLatin1(value) << type << QString::fromLatin1(host)
                                  << port << QString::fromLatin1(password);
         };
-        row("http://proxy:8080/", QNetworkProxy::HttpProxy, "proxy", 8080);
         row("proxy:3128", QNetworkProxy::HttpProxy, "proxy", 3128);
-        row("http://user:p%40ss@proxy:8080", QNetworkProxy::HttpProxy, "proxy", 8080, "p@ss");
+        row("http://user:p%40ss@proxy:8080/", QNetworkProxy::HttpProxy, "proxy", 8080, "p@ss");
         row("proxy", QNetworkProxy::NoProxy);
         row("http://proxy:99999", QNetworkProxy::Socks5Proxy, "before", 1); // left alone
     }
@@ -283,13 +373,6 @@ private Q_SLOTS:
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("before"), 1));
         qputenv("http_proxy", value.toUtf8());
-        QLoggingCategory::setFilterRules(QStringLiteral("kelmora.art.debug=true"));
-        QTest::ignoreMessage(QtDebugMsg,
-                             QStringLiteral("PROXY SET \"%1\" %2")
-                                 .arg(type == QNetworkProxy::HttpProxy ? host : QString())
-                                 .arg(type == QNetworkProxy::HttpProxy ? port : 0)
-                                 .toUtf8()
-                                 .constData());
         newLoader();
         const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
         QCOMPARE(int(proxy.type()), type);
@@ -316,22 +399,56 @@ private Q_SLOTS:
         QCOMPARE(server->totalHits(), 0);
     }
 
+    // In flight and waiting their turn, all answered with an error; asked again, downloaded.
     void clearQueue()
     {
         loader->clearQueue(); // nothing in flight
         const QString stalled = url(QStringLiteral("/stall.png"));
         ask(stalled, 0);
         ask(stalled, 1);
-        ask(url(QStringLiteral("/stall2.png")), 2);
-        QTRY_COMPARE(server->totalHits(), 2);
+        for (int row = 2; row < 2 + KelArtLoader::MaxTransfers; ++row) {
+            Route stall{image};
+            stall.stall = true;
+            server->addRoute(QStringLiteral("/stall/%1.png").arg(row), stall);
+            ask(url(QStringLiteral("/stall/%1.png").arg(row)), row);
+        }
+        QTRY_COMPARE(server->totalHits(), KelArtLoader::MaxTransfers);
         QVERIFY(answers.isEmpty());
         loader->clearQueue();
-        QTRY_COMPARE(answers.size(), 3);
+        QTRY_COMPARE(answers.size(), 2 + KelArtLoader::MaxTransfers);
         for (const Answer& answer : qAsConst(answers)) {
             QVERIFY(!answer.ready);
         }
         ask(stalled, 3); // downloaded again
         QTRY_COMPARE(server->hits(QStringLiteral("/stall.png")), 2);
+    }
+
+    // Deleted from a slot of its own signals, wherever they come from (checked under ASan).
+    void deletedFromItsSignal_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("ready") << "/cover.png" << false;
+        QTest::newRow("failed download") << "/page.png" << false;
+        QTest::newRow("refused at once") << "/art/" << false;
+        QTest::newRow("in clearQueue") << "/stall.png" << true;
+    }
+    void deletedFromItsSignal()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, clear);
+        const auto drop = [this]() { loader.reset(); };
+        connect(loader.get(), &KelArtLoader::downloadOfArtReady, this, drop);
+        connect(loader.get(), &KelArtLoader::errorOccurred, this, drop);
+        ask(url(path), 0);
+        ask(url(QStringLiteral("/stall2.png")), 1); // still in flight when deleted
+        if (clear) {
+            QTRY_COMPARE(server->totalHits(), 2);
+            loader->clearQueue();
+        }
+        QTRY_VERIFY(!loader);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(answers.size(), 1);
     }
 };
 
