@@ -213,6 +213,7 @@ private Q_SLOTS:
         row("ours and whole, reused", {"cover.png=green", rec + "cover.png=url"}, "cover.png", 0);
         row("ours but broken, fetched again", {"cover.png=x", rec + "cover.png=url"}, "cover.png",
             1);
+        row("fallback of ours, reused", {"cover.png=old", "{h}=green", rec + "{h}=url"}, "{h}", 0);
         row("fallback taken by another URL",
             {"cover.png=old", "{h}=green", rec + "{h}=http://else/cover.png"}, "{h}", 1);
         row("dangling link", {"cover.png->"}, "symbolic link", 0);
@@ -262,28 +263,6 @@ private Q_SLOTS:
                 contents(artDir + QStringLiteral("/cover.png")) == "old");
     }
 
-    // Two albums whose art has the same name each get their own, in this run and a later one.
-    void sameNameOtherUrl()
-    {
-        const QString a = url(QStringLiteral("/a/cover.png"));
-        const QString b = url(QStringLiteral("/b/cover.png"));
-        ask(a, 0);
-        ask(b, 1);
-        QTRY_COMPARE(answers.size(), 2);
-        newLoader();
-        ask(b, 2);
-        ask(a, 3);
-        QTRY_COMPARE(answers.size(), 4);
-        QVector<QByteArray> pictures(4);
-        for (const Answer& answer : qAsConst(answers)) {
-            QVERIFY(answer.ready);
-            pictures[answer.row] = contents(answer.text);
-        }
-        const QByteArray green = png(Qt::green);
-        const QByteArray blue = png(Qt::blue);
-        QCOMPARE(pictures, QVector<QByteArray>({green, blue, blue, green}));
-    }
-
     // Downloads waiting their turn are not timed: 40 answers of 100 ms each, with a timeout of
     // 600 ms (queued in Qt, 6 at a time, the last would wait 700 ms).
     void waitingIsNotTimed()
@@ -323,39 +302,29 @@ private Q_SLOTS:
         QCOMPARE(contents(answers.at(1).text), image);
     }
 
+    // The application's proxy after a loader read http_proxy: "type host:port password".
     void proxyFromEnvironment_data()
     {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("password");
-        const auto row = [](const char* value, int type, const char* host = "", int port = 0,
-                            const char* password = "") {
-            QTest::newRow(value) << QString::fromLatin1(value) << type << QString::fromLatin1(host)
-                                 << port << QString::fromLatin1(password);
-        };
-        row("proxy:3128", QNetworkProxy::HttpProxy, "proxy", 3128);
-        row("http://user:p%40ss@proxy:8080/", QNetworkProxy::HttpProxy, "proxy", 8080, "p@ss");
-        row("proxy", QNetworkProxy::NoProxy);
-        row("http://proxy:99999", QNetworkProxy::Socks5Proxy, "before", 1); // left alone
+        QTest::addColumn<QString>("proxy");
+        QTest::newRow("proxy:3128") << QStringLiteral("3 proxy:3128 ");
+        QTest::newRow("http://user:p%40ss@proxy:8080/") << QStringLiteral("3 proxy:8080 p@ss");
+        QTest::newRow("proxy") << QStringLiteral("2 :0 ");
+        QTest::newRow("http://proxy:99999") << QStringLiteral("1 before:1 "); // left alone
     }
     void proxyFromEnvironment()
     {
-        QFETCH(QString, value);
-        QFETCH(int, type);
-        QFETCH(QString, host);
-        QFETCH(int, port);
-        QFETCH(QString, password);
+        QFETCH(QString, proxy);
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("before"), 1));
-        qputenv("http_proxy", value.toUtf8());
+        qputenv("http_proxy", QTest::currentDataTag());
         newLoader();
-        const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
-        QCOMPARE(int(proxy.type()), type);
-        QCOMPARE(proxy.hostName(), host);
-        QCOMPARE(int(proxy.port()), port);
-        QCOMPARE(proxy.password(), password);
+        const QNetworkProxy set = QNetworkProxy::applicationProxy();
+        QCOMPARE(QStringLiteral("%1 %2:%3 %4")
+                     .arg(int(set.type()))
+                     .arg(set.hostName())
+                     .arg(set.port())
+                     .arg(set.password()),
+                 proxy);
     }
 
     // The proxy answers the absolute URL it is asked for, counting; the server stays unasked.
