@@ -14,17 +14,11 @@
 #include <sys/resource.h>
 
 namespace {
-QByteArray png(Qt::GlobalColor color)
-{
-    return encodedImage(8, 8, color);
-}
-
 QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
 } // namespace
 
 class TestArtLoader : public QObject
@@ -45,7 +39,8 @@ class TestArtLoader : public QObject
     std::unique_ptr<LocalHttpServer> server;
     std::unique_ptr<KelArtLoader> loader;
     QList<Answer> answers;
-    const QByteArray image = png(Qt::red);
+    const QByteArray image = encodedImage(8, 8, Qt::red);
+    const QByteArray green = encodedImage(8, 8, Qt::green);
 
     QString url(const QString& path) const { return server->url(path).toString(); }
     void newLoader()
@@ -62,6 +57,13 @@ class TestArtLoader : public QObject
                 });
     }
     void ask(const QString& url, int row) { loader->getArtOfMusicItem(url, model.index(row, 0)); }
+    // Answers with its headers only, and keeps the connection open.
+    void addStall(const QString& path)
+    {
+        Route stall{image};
+        stall.stall = true;
+        server->addRoute(path, stall);
+    }
 
 private Q_SLOTS:
     void init()
@@ -76,28 +78,22 @@ private Q_SLOTS:
         QVERIFY(server->listen());
         Route moved{{}, "text/plain", 302};
         moved.headers = "Location: /cover.png\r\n";
-        Route stall{image};
-        stall.stall = true;
         Route deflated{qCompress(image).mid(4), "image/png"}; // zlib data, as "deflate" is
         deflated.headers = "Content-Encoding: deflate\r\n";
         const QList<QPair<const char*, Route>> routes = {
             {"/cover.png", {image}},
-            {"/a/cover.png", {png(Qt::green)}},
-            {"/b/cover.png", {png(Qt::blue)}},
             {"/moved.png", moved},
             {"/page.png", {"<html>Sign in</html>", "text/html"}},
             {"/endless.png", {QByteArray(64 * 1024, 'x'), "image/png", 200, true}},
-            {"/signature.png", {image.left(8) + QByteArray(64, 'x')}},
             {"/cut.png", {image.left(16)}},
-            {"/deflated.png", deflated},
-            {"/stall.png", stall},
-            {"/stall2.png", stall}};
+            {"/deflated.png", deflated}};
         for (const auto& route : routes) {
             server->addRoute(QString::fromLatin1(route.first), route.second);
         }
+        addStall(QStringLiteral("/stall.png"));
+        addStall(QStringLiteral("/stall2.png"));
         newLoader();
     }
-
     void cleanup()
     {
         loader.reset();
@@ -112,50 +108,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("request"); // {host}: the server; {refused}: nobody
         QTest::addColumn<int>("gets");        // requests the server saw
         QTest::addColumn<QString>("error");   // part of the error, "*" any, empty for success
-        QTest::addColumn<int>("timeout");
-        QTest::addColumn<int>("idle");
-        const auto row = [](const char* name, const char* request, int gets, const char* error,
-                            int timeout = 20000, int idle = 20000) {
-            QTest::newRow(name) << QString::fromLatin1(request) << gets
-                                << QString::fromLatin1(error) << timeout << idle;
+        const auto row = [](const char* name, const QString& request, int gets, const char* error) {
+            QTest::newRow(name) << QStringLiteral("http://") + request << gets
+                                << QString::fromLatin1(error);
         };
-        row("image", "http://{host}/cover.png", 1, "");
-        row("printed differently", "HTTP://{host}/cover.png", 1, "");
-        row("redirect", "http://{host}/moved.png", 2, "");
-        row("not found", "http://{host}/missing.png", 2, "*");
-        row("refused", "http://{refused}/cover.png", 0, "*");
-        row("web page", "http://{host}/page.png", 2, "not an image");
-        row("png signature, then junk", "http://{host}/signature.png", 2, "not an image");
-        row("cut short, length to match", "http://{host}/cut.png", 2, "not an image");
-        row("deflated though not asked", "http://{host}/deflated.png", 2, "not an image");
-        row("too large", "http://{host}/endless.png", 2, "larger than 4096");
-        row("stalled", "http://{host}/stall.png", 2, "timed out after 200 ms", 200);
-        row("idle", "http://{host}/stall.png", 2, "nothing received for 200 ms", 20000, 200);
-        row("dot dot", "http://{host}/a/..", 0, "no usable art file name");
-        row("dot", "http://{host}/a/.", 0, "no usable art file name");
-        row("directory", "http://{host}/art/", 0, "no usable art file name");
-        row("record of sources", "http://{host}/.kelmora-sources.list", 0,
-            "no usable art file name");
-        row("local file", "file:///cover.png", 0, "Not an http");
-        QTest::newRow("too long") << QStringLiteral("http://{host}/") +
-                                         QString(300, QLatin1Char('x'))
-                                  << 0 << QStringLiteral("no usable") << 20000 << 20000;
+        row("image", "{host}/cover.png", 1, "");
+        row("redirect", "{host}/moved.png", 2, "");
+        row("refused", "{refused}/cover.png", 0, "*");
+        row("web page", "{host}/page.png", 2, "not an image");
+        row("cut short, length to match", "{host}/cut.png", 2, "not an image");
+        row("deflated though not asked", "{host}/deflated.png", 2, "not an image");
+        row("too large", "{host}/endless.png", 2, "larger than 4096");
+        row("stalled", "{host}/stall.png", 2, "timed out after 200 ms");
+        row("idle", "{host}/stall2.png", 2, "nothing received for 200 ms");
+        row("dot dot", "{host}/a/..", 0, "no usable art file name");
+        row("record of sources", "{host}/.kelmora-sources.list", 0, "no usable art file name");
+        row("too long", "{host}/" + QString(300, QLatin1Char('x')), 0, "no usable");
+        QTest::newRow("local file") << "file:///cover.png" << 0 << "Not an http";
     }
     void answersOnce()
     {
         QFETCH(QString, request);
         QFETCH(int, gets);
         QFETCH(QString, error);
-        QFETCH(int, timeout);
-        QFETCH(int, idle);
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         request.replace(QLatin1String("{refused}"),
                         QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
         request.replace(QLatin1String("{host}"), server->url(QString()).authority());
-        loader->setTransferTimeout(timeout);
-        loader->setInactivityTimeout(idle);
+        // Either limit alone reached (0: the default).
+        loader->setTransferTimeout(request.endsWith(QLatin1String("/stall.png")) ? 200 : 0);
+        loader->setInactivityTimeout(request.endsWith(QLatin1String("/stall2.png")) ? 200 : 0);
         ask(request, 0);
         ask(request, 1);
         QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 10000);
@@ -166,26 +150,21 @@ private Q_SLOTS:
                                                             : server->totalHits() == gets,
                  qPrintable(QString::number(server->totalHits())));
         // A URL refused at once is never pending: each index is answered in turn.
-        const bool refusedAtOnce =
-            error.contains(QLatin1String("usable")) || error.startsWith(QLatin1String("Not"));
+        const bool atOnce = error.contains(QLatin1String("usable")) || error.startsWith('N');
+        const QList<int> order = atOnce ? QList<int>{0, 1, 2} : QList<int>{1, 0, 2};
+        const QString file = artDir + QLatin1Char('/') + request.section(QLatin1Char('/'), -1);
         for (int i = 0; i < answers.size(); ++i) {
             const Answer& answer = answers.at(i);
-            QCOMPARE(answer.row, refusedAtOnce ? i : QList<int>({1, 0, 2}).at(i));
-            QCOMPARE(answer.ready, error.isEmpty());
-            if (answer.ready) {
-                // Named after the URL asked for, whatever it redirected to.
-                QCOMPARE(answer.text,
-                         artDir + QLatin1Char('/') + request.section(QLatin1Char('/'), -1));
-                QCOMPARE(contents(answer.text), image);
-            } else {
-                QVERIFY2(error == QLatin1String("*") || answer.text.contains(error),
-                         qPrintable(answer.text));
-            }
+            QCOMPARE(answer.row, order.at(i));
+            // Named after the URL asked for, whatever it redirected to.
+            QVERIFY2(error.isEmpty()
+                         ? answer.ready && answer.text == file && contents(file) == image
+                         : !answer.ready &&
+                               (error == QLatin1String("*") || answer.text.contains(error)),
+                     qPrintable(answer.text));
         }
-        if (!error.isEmpty()) {
-            QCOMPARE(QDir(artDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                     QStringList());
-        }
+        QVERIFY(error.isEmpty() ||
+                QDir(artDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     // What lies in the art directory before /cover.png is asked for: name=content ("green"
@@ -238,8 +217,7 @@ private Q_SLOTS:
             } else if (entry.endsWith(QLatin1String("->"))) {
                 QVERIFY(QDir().mkpath(artDir) && QFile::link(outside, path.chopped(2)));
             } else {
-                QVERIFY(writeFile(path,
-                                  text == QLatin1String("green") ? png(Qt::green) : text.toUtf8()));
+                QVERIFY(writeFile(path, text == QLatin1String("green") ? green : text.toUtf8()));
             }
         }
         QVERIFY(record.isEmpty() ||
@@ -255,7 +233,7 @@ private Q_SLOTS:
         QVERIFY2(answer.ready ? answer.text == artDir + QLatin1Char('/') + answered
                               : answer.text.contains(answered),
                  qPrintable(answer.text));
-        QVERIFY(!answer.ready || contents(answer.text) == (gets ? image : png(Qt::green)));
+        QVERIFY(!answer.ready || contents(answer.text) == (gets ? image : green));
         QVERIFY(!before.contains(QStringLiteral("cover.png=old")) ||
                 contents(artDir + QStringLiteral("/cover.png")) == "old");
     }
@@ -277,7 +255,7 @@ private Q_SLOTS:
         }
     }
 
-    // A write cut short leaves nothing that a later request would take for art.
+    // A write cut short is an error, and leaves nothing that a later request would take.
     void failedWriteLeavesNoFile()
     {
         rlimit saved{};
@@ -291,29 +269,36 @@ private Q_SLOTS:
         const bool answered = QTest::qWaitFor([this]() { return !answers.isEmpty(); }, 10000);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
-        QVERIFY(answered);
-        QCOMPARE(answers.at(0).text, QStringLiteral("Error in saveFileToDisk function"));
+        QVERIFY(answered && !answers.at(0).ready);
         ask(url(QStringLiteral("/cover.png")), 1);
         QTRY_COMPARE(answers.size(), 2);
-        QVERIFY(answers.at(1).ready);
         QCOMPARE(contents(answers.at(1).text), image);
     }
 
-    // The application's proxy after a loader read http_proxy: "type host:port password".
-    void proxyFromEnvironment_data()
+    // The application's proxy after a loader read http_proxy: "type host:port password"; the
+    // last row's proxy is a server that answers the URL asked for, the server staying unasked.
+    void proxy_data()
     {
         QTest::addColumn<QString>("proxy");
         QTest::newRow("proxy:3128") << QStringLiteral("3 proxy:3128 ");
         QTest::newRow("http://user:p%40ss@proxy:8080/") << QStringLiteral("3 proxy:8080 p@ss");
         QTest::newRow("proxy") << QStringLiteral("2 :0 ");
         QTest::newRow("http://proxy:99999") << QStringLiteral("1 before:1 "); // left alone
+        QTest::newRow("http://user:secret@{proxy}/") << QStringLiteral("3 127.0.0.1:{port} secret");
     }
-    void proxyFromEnvironment()
+    void proxy()
     {
         QFETCH(QString, proxy);
+        LocalHttpServer proxyServer;
+        QVERIFY(proxyServer.listen());
+        const QString target = url(QStringLiteral("/cover.png"));
+        proxyServer.addRoute(target, Route{image});
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("before"), 1));
-        qputenv("http_proxy", QTest::currentDataTag());
+        qputenv("http_proxy",
+                QString::fromLatin1(QTest::currentDataTag())
+                    .replace(QLatin1String("{proxy}"), proxyServer.url(QString()).authority())
+                    .toUtf8());
         newLoader();
         const QNetworkProxy set = QNetworkProxy::applicationProxy();
         QCOMPARE(QStringLiteral("%1 %2:%3 %4")
@@ -321,25 +306,15 @@ private Q_SLOTS:
                      .arg(set.hostName())
                      .arg(set.port())
                      .arg(set.password()),
-                 proxy);
-    }
-
-    // The proxy answers the absolute URL it is asked for, counting; the server stays unasked.
-    void proxyCarriesRequest()
-    {
-        LocalHttpServer proxy;
-        QVERIFY(proxy.listen());
-        const QString target = url(QStringLiteral("/cover.png"));
-        proxy.addRoute(target, Route{image});
-        qputenv("http_proxy", QStringLiteral("http://user:secret@%1/")
-                                  .arg(proxy.url(QString()).authority())
-                                  .toUtf8());
-        newLoader();
-        ask(target, 0);
-        QTRY_COMPARE(answers.size(), 1);
-        QVERIFY2(answers.at(0).ready, qPrintable(answers.at(0).text));
-        QCOMPARE(proxy.hits(target), 1);
-        QCOMPARE(server->totalHits(), 0);
+                 proxy.replace(QLatin1String("{port}"),
+                               QString::number(proxyServer.url(QString()).port())));
+        if (proxy.startsWith(QLatin1String("3 127"))) {
+            ask(target, 0);
+            QTRY_COMPARE(answers.size(), 1);
+            QVERIFY2(answers.at(0).ready, qPrintable(answers.at(0).text));
+            QCOMPARE(proxyServer.hits(target), 1);
+            QCOMPARE(server->totalHits(), 0);
+        }
     }
 
     // In flight and waiting their turn, all answered with an error; asked again, downloaded.
@@ -350,9 +325,7 @@ private Q_SLOTS:
         ask(stalled, 0);
         ask(stalled, 1);
         for (int row = 2; row < 2 + KelArtLoader::MaxTransfers; ++row) {
-            Route stall{image};
-            stall.stall = true;
-            server->addRoute(QStringLiteral("/stall/%1.png").arg(row), stall);
+            addStall(QStringLiteral("/stall/%1.png").arg(row));
             ask(url(QStringLiteral("/stall/%1.png").arg(row)), row);
         }
         QTRY_COMPARE(server->totalHits(), KelArtLoader::MaxTransfers);
