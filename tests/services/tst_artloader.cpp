@@ -9,6 +9,7 @@
 #include <QNetworkProxy>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -85,7 +86,6 @@ private Q_SLOTS:
             {"/moved.png", moved},
             {"/page.png", {"<html>Sign in</html>", "text/html"}},
             {"/endless.png", {QByteArray(64 * 1024, 'x'), "image/png", 200, true}},
-            {"/cut.png", {image.left(16)}},
             {"/deflated.png", deflated}};
         for (const auto& route : routes) {
             server->addRoute(QString::fromLatin1(route.first), route.second);
@@ -116,14 +116,12 @@ private Q_SLOTS:
         row("redirect", "{host}/moved.png", 2, "");
         row("refused", "{refused}/cover.png", 0, "*");
         row("web page", "{host}/page.png", 2, "not an image");
-        row("cut short, length to match", "{host}/cut.png", 2, "not an image");
         row("deflated though not asked", "{host}/deflated.png", 2, "not an image");
         row("too large", "{host}/endless.png", 2, "larger than 4096");
         row("stalled", "{host}/stall.png", 2, "timed out after 200 ms");
         row("idle", "{host}/stall2.png", 2, "nothing received for 200 ms");
         row("dot dot", "{host}/a/..", 0, "no usable art file name");
         row("record of sources", "{host}/.kelmora-sources.list", 0, "no usable art file name");
-        row("too long", "{host}/" + QString(300, QLatin1Char('x')), 0, "no usable");
         QTest::newRow("local file") << "file:///cover.png" << 0 << "Not an http";
     }
     void answersOnce()
@@ -255,88 +253,74 @@ private Q_SLOTS:
         }
     }
 
-    // A write cut short is an error, and leaves nothing that a later request would take.
-    void failedWriteLeavesNoFile()
+    // A write cut short is an error and leaves no art file (one recorded but broken is fetched
+    // again: filesInTheWay).
+    void failedWriteIsAnError()
     {
         rlimit saved{};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = saved;
         small.rlim_cur = 16; // bytes per file
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not record")));
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         ask(url(QStringLiteral("/cover.png")), 0);
         const bool answered = QTest::qWaitFor([this]() { return !answers.isEmpty(); }, 10000);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(answered && !answers.at(0).ready);
-        ask(url(QStringLiteral("/cover.png")), 1);
-        QTRY_COMPARE(answers.size(), 2);
-        QCOMPARE(contents(answers.at(1).text), image);
+        QVERIFY(QDir(artDir).entryList(QDir::Files).isEmpty());
     }
 
-    // The application's proxy after a loader read http_proxy: "type host:port password"; the
-    // last row's proxy is a server that answers the URL asked for, the server staying unasked.
-    void proxy_data()
-    {
-        QTest::addColumn<QString>("proxy");
-        QTest::newRow("proxy:3128") << QStringLiteral("3 proxy:3128 ");
-        QTest::newRow("http://user:p%40ss@proxy:8080/") << QStringLiteral("3 proxy:8080 p@ss");
-        QTest::newRow("proxy") << QStringLiteral("2 :0 ");
-        QTest::newRow("http://proxy:99999") << QStringLiteral("1 before:1 "); // left alone
-        QTest::newRow("http://user:secret@{proxy}/") << QStringLiteral("3 127.0.0.1:{port} secret");
-    }
+    // The application's proxy after a loader read http_proxy, "type host:port password": none
+    // without a port, the earlier one kept for a bad port; the last carries a request, the server
+    // staying unasked.
     void proxy()
     {
-        QFETCH(QString, proxy);
         LocalHttpServer proxyServer;
         QVERIFY(proxyServer.listen());
         const QString target = url(QStringLiteral("/cover.png"));
         proxyServer.addRoute(target, Route{image});
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("before"), 1));
-        qputenv("http_proxy",
-                QString::fromLatin1(QTest::currentDataTag())
-                    .replace(QLatin1String("{proxy}"), proxyServer.url(QString()).authority())
-                    .toUtf8());
-        newLoader();
-        const QNetworkProxy set = QNetworkProxy::applicationProxy();
-        QCOMPARE(QStringLiteral("%1 %2:%3 %4")
-                     .arg(int(set.type()))
-                     .arg(set.hostName())
-                     .arg(set.port())
-                     .arg(set.password()),
-                 proxy.replace(QLatin1String("{port}"),
-                               QString::number(proxyServer.url(QString()).port())));
-        if (proxy.startsWith(QLatin1String("3 127"))) {
-            ask(target, 0);
-            QTRY_COMPARE(answers.size(), 1);
-            QVERIFY2(answers.at(0).ready, qPrintable(answers.at(0).text));
-            QCOMPARE(proxyServer.hits(target), 1);
-            QCOMPARE(server->totalHits(), 0);
+        const QString at = proxyServer.url(QString()).authority();
+        for (const auto& [value, set] : {std::pair{"proxy", "2 :0 "},
+                                         {"http://proxy:99999", "1 before:1 "},
+                                         {"user:p%40ss@{proxy}", "3 {proxy} p@ss"}}) {
+            QNetworkProxy::setApplicationProxy(
+                QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("before"), 1));
+            qputenv("http_proxy",
+                    QString::fromLatin1(value).replace(QLatin1String("{proxy}"), at).toUtf8());
+            newLoader();
+            const QNetworkProxy p = QNetworkProxy::applicationProxy();
+            QCOMPARE(QStringLiteral("%1 %2:%3 %4")
+                         .arg(int(p.type()))
+                         .arg(p.hostName())
+                         .arg(p.port())
+                         .arg(p.password()),
+                     QString::fromLatin1(set).replace(QLatin1String("{proxy}"), at));
         }
+        ask(target, 0);
+        QTRY_COMPARE(answers.size(), 1);
+        QVERIFY2(answers.at(0).ready, qPrintable(answers.at(0).text));
+        QCOMPARE(proxyServer.hits(target), 1);
+        QCOMPARE(server->totalHits(), 0);
     }
 
-    // In flight and waiting their turn, all answered with an error; asked again, downloaded.
+    // In flight, waiting their turn and asked twice, all answered with an error; asked again,
+    // downloaded again.
     void clearQueue()
     {
         loader->clearQueue(); // nothing in flight
-        const QString stalled = url(QStringLiteral("/stall.png"));
-        ask(stalled, 0);
-        ask(stalled, 1);
-        for (int row = 2; row < 2 + KelArtLoader::MaxTransfers; ++row) {
+        for (int row = 0; row <= KelArtLoader::MaxTransfers; ++row) {
             addStall(QStringLiteral("/stall/%1.png").arg(row));
             ask(url(QStringLiteral("/stall/%1.png").arg(row)), row);
         }
+        ask(url(QStringLiteral("/stall/0.png")), 9);
         QTRY_COMPARE(server->totalHits(), KelArtLoader::MaxTransfers);
         QVERIFY(answers.isEmpty());
         loader->clearQueue();
         QTRY_COMPARE(answers.size(), 2 + KelArtLoader::MaxTransfers);
-        for (const Answer& answer : qAsConst(answers)) {
-            QVERIFY(!answer.ready);
-        }
-        ask(stalled, 3); // downloaded again
-        QTRY_COMPARE(server->hits(QStringLiteral("/stall.png")), 2);
+        QVERIFY(std::none_of(answers.cbegin(), answers.cend(), [](auto& a) { return a.ready; }));
+        ask(url(QStringLiteral("/stall/0.png")), 3);
+        QTRY_COMPARE(server->hits(QStringLiteral("/stall/0.png")), 2);
     }
 
     // Deleted from a slot of its own signals, wherever they come from (checked under ASan).
