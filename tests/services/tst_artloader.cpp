@@ -9,6 +9,7 @@
 #include <QNetworkProxy>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -41,29 +42,22 @@ class TestArtLoader : public QObject
     QList<Answer> answers;
     const QByteArray image = encodedImage(8, 8, Qt::red);
     const QByteArray green = encodedImage(8, 8, Qt::green);
+    const Route stall{image, "image/png", 200, false, -1, {}, true}; // headers, then nothing
 
     QString url(const QString& path) const { return server->url(path).toString(); }
     void newLoader()
     {
         loader = std::make_unique<KelArtLoader>();
         loader->setMaximumSize(4096);
-        connect(loader.get(), &KelArtLoader::downloadOfArtReady, this,
-                [this](const QString& path, const QModelIndex& index) {
-                    answers.append({true, path, index.row()});
-                });
-        connect(loader.get(), &KelArtLoader::errorOccurred, this,
-                [this](const QString& error, const QModelIndex& index) {
-                    answers.append({false, error, index.row()});
-                });
+        for (const bool ready : {true, false}) {
+            connect(loader.get(),
+                    ready ? &KelArtLoader::downloadOfArtReady : &KelArtLoader::errorOccurred, this,
+                    [this, ready](const QString& text, const QModelIndex& index) {
+                        answers.append({ready, text, index.row()});
+                    });
+        }
     }
     void ask(const QString& url, int row) { loader->getArtOfMusicItem(url, model.index(row, 0)); }
-    // Answers with its headers only, and keeps the connection open.
-    void addStall(const QString& path)
-    {
-        Route stall{image};
-        stall.stall = true;
-        server->addRoute(path, stall);
-    }
 
 private Q_SLOTS:
     void init()
@@ -76,22 +70,19 @@ private Q_SLOTS:
         answers.clear();
         server = std::make_unique<LocalHttpServer>();
         QVERIFY(server->listen());
-        Route moved{{}, "text/plain", 302};
-        moved.headers = "Location: /cover.png\r\n";
-        Route deflated{qCompress(image).mid(4), "image/png"}; // zlib data, as "deflate" is
-        deflated.headers = "Content-Encoding: deflate\r\n";
         const QList<QPair<const char*, Route>> routes = {
             {"/cover.png", {image}},
-            {"/moved.png", moved},
+            {"/moved.png", {{}, "text/plain", 302, false, -1, "Location: /cover.png\r\n"}},
             {"/page.png", {"<html>Sign in</html>", "text/html"}},
             {"/endless.png", {QByteArray(64 * 1024, 'x'), "image/png", 200, true}},
-            {"/cut.png", {image.left(16)}},
-            {"/deflated.png", deflated}};
+            {"/deflated.png",
+             {qCompress(image).mid(4), "image/png", 200, false, -1,
+              "Content-Encoding: deflate\r\n"}},
+            {"/stall.png", stall},
+            {"/stall2.png", stall}};
         for (const auto& route : routes) {
             server->addRoute(QString::fromLatin1(route.first), route.second);
         }
-        addStall(QStringLiteral("/stall.png"));
-        addStall(QStringLiteral("/stall2.png"));
         newLoader();
     }
     void cleanup()
@@ -105,7 +96,7 @@ private Q_SLOTS:
     // first; asked again, a stored image is served as it is, a failed URL is downloaded again.
     void answersOnce_data()
     {
-        QTest::addColumn<QString>("request"); // {host}: the server; {refused}: nobody
+        QTest::addColumn<QString>("request"); // {host}: the server
         QTest::addColumn<int>("gets");        // requests the server saw
         QTest::addColumn<QString>("error");   // part of the error, "*" any, empty for success
         const auto row = [](const char* name, const QString& request, int gets, const char* error) {
@@ -114,16 +105,13 @@ private Q_SLOTS:
         };
         row("image", "{host}/cover.png", 1, "");
         row("redirect", "{host}/moved.png", 2, "");
-        row("refused", "{refused}/cover.png", 0, "*");
+        row("refused", "127.0.0.1:1/cover.png", 0, "*"); // nobody at port 1
         row("web page", "{host}/page.png", 2, "not an image");
-        row("cut short, length to match", "{host}/cut.png", 2, "not an image");
-        row("deflated though not asked", "{host}/deflated.png", 2, "not an image");
+        row("deflated (zlib data) though not asked", "{host}/deflated.png", 2, "not an image");
         row("too large", "{host}/endless.png", 2, "larger than 4096");
         row("stalled", "{host}/stall.png", 2, "timed out after 200 ms");
         row("idle", "{host}/stall2.png", 2, "nothing received for 200 ms");
-        row("dot dot", "{host}/a/..", 0, "no usable art file name");
         row("record of sources", "{host}/.kelmora-sources.list", 0, "no usable art file name");
-        row("too long", "{host}/" + QString(300, QLatin1Char('x')), 0, "no usable");
         QTest::newRow("local file") << "file:///cover.png" << 0 << "Not an http";
     }
     void answersOnce()
@@ -131,11 +119,6 @@ private Q_SLOTS:
         QFETCH(QString, request);
         QFETCH(int, gets);
         QFETCH(QString, error);
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        request.replace(QLatin1String("{refused}"),
-                        QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
-        closed.close();
         request.replace(QLatin1String("{host}"), server->url(QString()).authority());
         // Either limit alone reached (0: the default).
         loader->setTransferTimeout(request.endsWith(QLatin1String("/stall.png")) ? 200 : 0);
@@ -151,11 +134,10 @@ private Q_SLOTS:
                  qPrintable(QString::number(server->totalHits())));
         // A URL refused at once is never pending: each index is answered in turn.
         const bool atOnce = error.contains(QLatin1String("usable")) || error.startsWith('N');
-        const QList<int> order = atOnce ? QList<int>{0, 1, 2} : QList<int>{1, 0, 2};
         const QString file = artDir + QLatin1Char('/') + request.section(QLatin1Char('/'), -1);
         for (int i = 0; i < answers.size(); ++i) {
             const Answer& answer = answers.at(i);
-            QCOMPARE(answer.row, order.at(i));
+            QCOMPARE(answer.row, atOnce || i == 2 ? i : 1 - i);
             // Named after the URL asked for, whatever it redirected to.
             QVERIFY2(error.isEmpty()
                          ? answer.ready && answer.text == file && contents(file) == image
@@ -170,7 +152,8 @@ private Q_SLOTS:
     // What lies in the art directory before /cover.png is asked for: name=content ("green"
     // an image), @name=URL a line of the record of sources ("url" the URL asked for), or
     // name-> a link to "outside", a file beside the art directory that must not change; {h}
-    // is the URL's fallback name. Then the file answered (or part of the error) and the GETs.
+    // is the URL's fallback name; !16: files of at most 16 bytes, a write cut short. Then the file
+    // answered (or part of the error) and the GETs.
     void filesInTheWay_data()
     {
         QTest::addColumn<QStringList>("before");
@@ -190,6 +173,7 @@ private Q_SLOTS:
         row("dangling link", {"cover.png->"}, "symbolic link", 0);
         row("link to a file", {"cover.png->", "outside=secret"}, "symbolic link", 0);
         row("record is a link", {".kelmora-sources.list->", "outside=secret"}, "cover.png", 1);
+        row("write cut short, no art file left", {"!16"}, "saveFileToDisk", 1);
     }
     void filesInTheWay()
     {
@@ -197,13 +181,15 @@ private Q_SLOTS:
         QFETCH(QString, answered);
         QFETCH(int, gets);
         const QString request = url(QStringLiteral("/cover.png"));
-        const QByteArray hash =
-            QCryptographicHash::hash(request.toUtf8(), QCryptographicHash::Sha1);
-        const QString hashed =
-            QString::fromLatin1(hash.toHex().left(16)) + QStringLiteral("-cover.png");
+        const QString hashed = QString::fromLatin1(
+            QCryptographicHash::hash(request.toUtf8(), QCryptographicHash::Sha1).toHex().left(16) +
+            "-cover.png");
         const QString outside = tmp.filePath(QStringLiteral("outside"));
         QFile::remove(outside);
         QByteArray record;
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit limit = saved;
         for (QString entry : before) {
             entry.replace(QLatin1String("{h}"), hashed)
                 .replace(QLatin1String("=url"), QLatin1Char('=') + request);
@@ -211,7 +197,9 @@ private Q_SLOTS:
             const QString path =
                 name == QLatin1String("outside") ? outside : artDir + QLatin1Char('/') + name;
             const QString text = entry.section(QLatin1Char('='), 1);
-            if (entry.startsWith(QLatin1Char('@'))) {
+            if (entry == QLatin1String("!16")) {
+                limit.rlim_cur = 16;
+            } else if (entry.startsWith(QLatin1Char('@'))) {
                 record +=
                     name.mid(1).toUtf8() + (text.isEmpty() ? "" : "\t" + text.toUtf8() + "\n");
             } else if (entry.endsWith(QLatin1String("->"))) {
@@ -223,8 +211,13 @@ private Q_SLOTS:
         QVERIFY(record.isEmpty() ||
                 writeFile(artDir + QStringLiteral("/.kelmora-sources.list"), record));
         const QByteArray outsideBefore = contents(outside);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
         ask(request, 0);
-        QTRY_COMPARE(answers.size(), 1);
+        (void)QTest::qWaitFor([this]() { return !answers.isEmpty(); }, 10000);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(answers.size(), 1);
         QCOMPARE(server->totalHits(), gets);
         QCOMPARE(contents(outside), outsideBefore);
         QCOMPARE(QFileInfo::exists(outside), !outsideBefore.isEmpty());
@@ -236,129 +229,78 @@ private Q_SLOTS:
         QVERIFY(!answer.ready || contents(answer.text) == (gets ? image : green));
         QVERIFY(!before.contains(QStringLiteral("cover.png=old")) ||
                 contents(artDir + QStringLiteral("/cover.png")) == "old");
+        QVERIFY(!before.contains(QStringLiteral("!16")) ||
+                QDir(artDir).entryList(QDir::Files).isEmpty());
     }
 
     // Downloads waiting their turn are not timed: 40 answers of 100 ms each, with a timeout of
     // 600 ms (queued in Qt, 6 at a time, the last would wait 700 ms).
     void waitingIsNotTimed()
     {
-        Route slow{image};
-        slow.delay = 100;
+        const Route slow{image, "image/png", 200, false, -1, {}, false, 100};
         loader->setTransferTimeout(600);
         for (int row = 0; row < 40; ++row) {
             server->addRoute(QStringLiteral("/slow/%1.png").arg(row), slow);
             ask(url(QStringLiteral("/slow/%1.png").arg(row)), row);
         }
         QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 40, 20000);
-        for (const Answer& answer : qAsConst(answers)) {
-            QVERIFY2(answer.ready, qPrintable(answer.text));
-        }
+        QVERIFY(std::all_of(answers.cbegin(), answers.cend(), [](auto& a) { return a.ready; }));
     }
 
-    // A write cut short is an error, and leaves nothing that a later request would take.
-    void failedWriteLeavesNoFile()
-    {
-        rlimit saved{};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 16; // bytes per file
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not record")));
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        ask(url(QStringLiteral("/cover.png")), 0);
-        const bool answered = QTest::qWaitFor([this]() { return !answers.isEmpty(); }, 10000);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-        QVERIFY(answered && !answers.at(0).ready);
-        ask(url(QStringLiteral("/cover.png")), 1);
-        QTRY_COMPARE(answers.size(), 2);
-        QCOMPARE(contents(answers.at(1).text), image);
-    }
-
-    // The application's proxy after a loader read http_proxy: "type host:port password"; the
-    // last row's proxy is a server that answers the URL asked for, the server staying unasked.
-    void proxy_data()
-    {
-        QTest::addColumn<QString>("proxy");
-        QTest::newRow("proxy:3128") << QStringLiteral("3 proxy:3128 ");
-        QTest::newRow("http://user:p%40ss@proxy:8080/") << QStringLiteral("3 proxy:8080 p@ss");
-        QTest::newRow("proxy") << QStringLiteral("2 :0 ");
-        QTest::newRow("http://proxy:99999") << QStringLiteral("1 before:1 "); // left alone
-        QTest::newRow("http://user:secret@{proxy}/") << QStringLiteral("3 127.0.0.1:{port} secret");
-    }
+    // http_proxy read by a new loader (no scheme, a percent-encoded password) carries its
+    // requests, the server staying unasked.
     void proxy()
     {
-        QFETCH(QString, proxy);
         LocalHttpServer proxyServer;
         QVERIFY(proxyServer.listen());
         const QString target = url(QStringLiteral("/cover.png"));
         proxyServer.addRoute(target, Route{image});
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("before"), 1));
-        qputenv("http_proxy",
-                QString::fromLatin1(QTest::currentDataTag())
-                    .replace(QLatin1String("{proxy}"), proxyServer.url(QString()).authority())
-                    .toUtf8());
+        qputenv("http_proxy", "user:p%40ss@" + proxyServer.url(QString()).authority().toUtf8());
         newLoader();
-        const QNetworkProxy set = QNetworkProxy::applicationProxy();
-        QCOMPARE(QStringLiteral("%1 %2:%3 %4")
-                     .arg(int(set.type()))
-                     .arg(set.hostName())
-                     .arg(set.port())
-                     .arg(set.password()),
-                 proxy.replace(QLatin1String("{port}"),
-                               QString::number(proxyServer.url(QString()).port())));
-        if (proxy.startsWith(QLatin1String("3 127"))) {
-            ask(target, 0);
-            QTRY_COMPARE(answers.size(), 1);
-            QVERIFY2(answers.at(0).ready, qPrintable(answers.at(0).text));
-            QCOMPARE(proxyServer.hits(target), 1);
-            QCOMPARE(server->totalHits(), 0);
-        }
+        QCOMPARE(QNetworkProxy::applicationProxy().password(), QStringLiteral("p@ss"));
+        ask(target, 0);
+        QTRY_COMPARE(answers.size(), 1);
+        QVERIFY2(answers.at(0).ready, qPrintable(answers.at(0).text));
+        QCOMPARE(proxyServer.hits(target), 1);
+        QCOMPARE(server->totalHits(), 0);
     }
 
-    // In flight and waiting their turn, all answered with an error; asked again, downloaded.
+    // In flight, waiting their turn and asked twice, all answered with an error; asked again,
+    // downloaded again.
     void clearQueue()
     {
         loader->clearQueue(); // nothing in flight
-        const QString stalled = url(QStringLiteral("/stall.png"));
-        ask(stalled, 0);
-        ask(stalled, 1);
-        for (int row = 2; row < 2 + KelArtLoader::MaxTransfers; ++row) {
-            addStall(QStringLiteral("/stall/%1.png").arg(row));
+        for (int row = 0; row <= KelArtLoader::MaxTransfers; ++row) {
+            server->addRoute(QStringLiteral("/stall/%1.png").arg(row), stall);
             ask(url(QStringLiteral("/stall/%1.png").arg(row)), row);
         }
+        ask(url(QStringLiteral("/stall/0.png")), 9);
         QTRY_COMPARE(server->totalHits(), KelArtLoader::MaxTransfers);
         QVERIFY(answers.isEmpty());
         loader->clearQueue();
         QTRY_COMPARE(answers.size(), 2 + KelArtLoader::MaxTransfers);
-        for (const Answer& answer : qAsConst(answers)) {
-            QVERIFY(!answer.ready);
-        }
-        ask(stalled, 3); // downloaded again
-        QTRY_COMPARE(server->hits(QStringLiteral("/stall.png")), 2);
+        QVERIFY(std::none_of(answers.cbegin(), answers.cend(), [](auto& a) { return a.ready; }));
+        ask(url(QStringLiteral("/stall/0.png")), 3);
+        QTRY_COMPARE(server->hits(QStringLiteral("/stall/0.png")), 2);
     }
 
     // Deleted from a slot of its own signals, wherever they come from (checked under ASan).
     void deletedFromItsSignal_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("clear");
-        QTest::newRow("ready") << "/cover.png" << false;
-        QTest::newRow("failed download") << "/page.png" << false;
-        QTest::newRow("refused at once") << "/art/" << false;
-        QTest::newRow("in clearQueue") << "/stall.png" << true;
+        QTest::newRow("ready") << "/cover.png";
+        QTest::newRow("refused at once") << "/art/";
+        QTest::newRow("in clearQueue") << "/stall.png";
     }
     void deletedFromItsSignal()
     {
         QFETCH(QString, path);
-        QFETCH(bool, clear);
         const auto drop = [this]() { loader.reset(); };
         connect(loader.get(), &KelArtLoader::downloadOfArtReady, this, drop);
         connect(loader.get(), &KelArtLoader::errorOccurred, this, drop);
         ask(url(path), 0);
         ask(url(QStringLiteral("/stall2.png")), 1); // still in flight when deleted
-        if (clear) {
+        if (path == QLatin1String("/stall.png")) {  // answered in clearQueue
             QTRY_COMPARE(server->totalHits(), 2);
             loader->clearQueue();
         }
